@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -34,10 +35,13 @@ void guard(F&& handler) noexcept {
     }
 }
 
-// A slot for connect(): calls the member handler inside guard(), with whatever arguments the signal has.
+// A slot for connect(): calls the member handler inside guard(). The handler may take fewer
+// arguments than the signal gives, as with a plain member slot.
 template <typename Object, typename Method>
 auto guarded(Object* object, Method method) {
-    return [object, method](auto&&... args) { guard([&] { (object->*method)(std::forward<decltype(args)>(args)...); }); };
+    return [object, method]<typename... Args>(Args&&... args)
+        requires std::invocable<Method, Object*, Args...>
+    { guard([&] { std::invoke(method, object, std::forward<Args>(args)...); }); };
 }
 
 } // namespace korvala

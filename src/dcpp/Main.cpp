@@ -1,0 +1,29 @@
+#include "Main.h"
+
+#include "platform/platform.h"
+#include "shell/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
+    FMain = this;
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    // The default folders of this platform: the download folder and the store folders on offer.
+    const QString download = QString::fromStdString(korvala::platform::defaultDownloadFolder());
+    ComboBox1->addItem(download);
+    ComboBox1->setEditText(download);
+    for (const std::string& folder : korvala::platform::defaultStoreFolders())
+        ComboBox2->addItem(QString::fromStdString(folder));
+    ComboBox2->setCurrentIndex(0);
+    // "Выход" has no action bound to it: choosing it does nothing.
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    QApplication::quit();
+}

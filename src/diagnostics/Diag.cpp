@@ -1,0 +1,8 @@
+#include "Diag.h"
+
+#include "shell/Forms.h"
+
+TFDiag::TFDiag(QWidget* parent) : QWidget(parent) {
+    FDiag = this;
+    setupUi(this);
+}
