@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 using korvala::guarded;
@@ -20,6 +21,8 @@ TFLoginForm::TFLoginForm(QWidget* parent) : QWidget(parent) {
 }
 
 void TFLoginForm::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        korvala::centreOnScreen(this);
     QWidget::showEvent(event);
     // The activation steps run once per start, after the window has painted.
     if (!m_activated) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 
 TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
     FMain = this;
@@ -26,4 +27,10 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
 void TFMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
     QApplication::quit();
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        korvala::centreOnScreen(this);
+    QMainWindow::showEvent(event);
 }

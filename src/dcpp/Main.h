@@ -13,5 +13,6 @@ public:
     explicit TFMain(QWidget* parent = nullptr);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 };

@@ -28,6 +28,7 @@ void TFChoosePath::showEvent(QShowEvent* event) {
         for (int column = 1; column < m_folders->columnCount(); ++column)
             ShellTreeView1->hideColumn(column);
     }
+    korvala::centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

@@ -38,9 +38,9 @@ TFDialog::TFDialog(QWidget* parent) : QDialog(parent) {
     Button1->setFace(Image1);
     Button2->setFace(Image2);
     Button3->setFace(Image3);
-    connect(Button1, &LabelButton::clicked, this, [this] { close(1); });
-    connect(Button2, &LabelButton::clicked, this, [this] { close(2); });
-    connect(Button3, &LabelButton::clicked, this, [this] { close(3); });
+    connect(Button1, &LabelButton::clicked, this, [this] { closeWith(1); });
+    connect(Button2, &LabelButton::clicked, this, [this] { closeWith(2); });
+    connect(Button3, &LabelButton::clicked, this, [this] { closeWith(3); });
 
     setFixedSize(kClientWidth, kDesignClientHeight);
 }
@@ -83,11 +83,12 @@ void TFDialog::ShowDialog(const QString& Caption, const QString& IconFile, const
     if (!Btn3.isEmpty())
         Button3->setText(Btn3);
 
-    if (m_scripted) {
+    if (script().on) {
         prepareShowing();
-        const int answer = m_answers.empty() ? 0 : m_answers.front();
-        if (!m_answers.empty())
-            m_answers.pop_front();
+        auto& answers = script().answers;
+        const int answer = answers.empty() ? 0 : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
         if (answer >= 1 && answer <= 3)
             PressedButton = static_cast<quint8>(answer);
         QStringList buttons{Btn1};
@@ -95,7 +96,7 @@ void TFDialog::ShowDialog(const QString& Caption, const QString& IconFile, const
             buttons << Btn2;
         if (!Btn3.isEmpty())
             buttons << Btn3;
-        m_shown.push_back({Caption, IconFile, Message->lines(), buttons, m_outerHeight, PressedButton});
+        script().shown.push_back({Caption, IconFile, Message->lines(), buttons, m_outerHeight, PressedButton});
         return;
     }
 
@@ -108,6 +109,7 @@ void TFDialog::ShowDialog(const QString& Caption, const QString& IconFile, const
 void TFDialog::showEvent(QShowEvent* event) {
     if (!m_prepared)
         prepareShowing();
+    korvala::centreOnScreen(this);
     QDialog::showEvent(event);
     Message->setFocus();
 }
@@ -161,28 +163,34 @@ bool TFDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Message && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            close(1);
+            closeWith(1);
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFDialog::close(quint8 button) {
+void TFDialog::closeWith(quint8 button) {
     PressedButton = button;
     done(button);
 }
 
-void TFDialog::startScripting(std::deque<int> answers) {
-    m_scripted = true;
-    m_answers = std::move(answers);
-    m_shown.clear();
+TFDialog::Script& TFDialog::script() {
+    static Script s;
+    return s;
 }
 
-void TFDialog::stopScripting() {
-    m_scripted = false;
-    m_answers.clear();
+void TFDialog::startScripting(std::deque<int> answers) {
+    script() = Script{true, std::move(answers), {}};
 }
+
+void TFDialog::stopScripting() { script() = Script{}; }
+
+void TFDialog::addAnswers(std::initializer_list<int> answers) {
+    script().answers.insert(script().answers.end(), answers);
+}
+
+std::vector<TFDialog::Shown> TFDialog::takeShown() { return std::exchange(script().shown, {}); }
 
 namespace korvala {
 

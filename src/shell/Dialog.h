@@ -42,10 +42,11 @@ public:
         int outerHeight = 0;
         quint8 pressed = 0;
     };
-    void startScripting(std::deque<int> answers = {});
-    void stopScripting();
-    void addAnswers(std::initializer_list<int> answers) { m_answers.insert(m_answers.end(), answers); }
-    std::vector<Shown> takeShown() { return std::exchange(m_shown, {}); }
+    // Scripting belongs to the class, so that it covers the messages of the start-up itself.
+    static void startScripting(std::deque<int> answers = {});
+    static void stopScripting();
+    static void addAnswers(std::initializer_list<int> answers);
+    static std::vector<Shown> takeShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,15 +56,19 @@ protected:
 
 private:
     void prepareShowing();
-    void close(quint8 button);
+    void closeWith(quint8 button);
     void layOut();
 
+    struct Script {
+        bool on = false;
+        std::deque<int> answers;
+        std::vector<Shown> shown;
+    };
+    static Script& script();
+
     bool m_busy = false;
-    bool m_scripted = false;
     bool m_prepared = false;
     int m_outerHeight = 200;
-    std::deque<int> m_answers;
-    std::vector<Shown> m_shown;
 };
 
 namespace korvala {

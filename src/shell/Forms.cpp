@@ -12,6 +12,9 @@
 #include "store/MoveDownLoad.h"
 #include "store/ScanningStore.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 TFLoginForm* FLoginForm = nullptr;
 TFMain* FMain = nullptr;
 TFChoosePath* FChoosePath = nullptr;
@@ -41,6 +44,15 @@ void createForms() {
     new TFFastDownLoad;
     new TFScanningStore;
     new TFMoveDownLoad;
+}
+
+void centreOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 namespace {

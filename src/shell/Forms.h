@@ -2,6 +2,7 @@
 // The program's eleven windows: one instance each, created once at start in a fixed order and kept
 // until the end. Every window reaches the others through these references.
 
+class QWidget;
 class TFLoginForm;
 class TFMain;
 class TFChoosePath;
@@ -31,6 +32,9 @@ namespace korvala {
 // Creates the eleven windows in their order; each constructor sets its own reference before its
 // creation handler runs. Called once, after the application object exists.
 void createForms();
+
+// Places a window in the middle of the screen it is on, as the centred windows open.
+void centreOnScreen(QWidget* window);
 
 // Destroys them in reverse order (the end of the program, and between tests).
 void destroyForms();

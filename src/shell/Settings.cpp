@@ -168,6 +168,7 @@ void TFSettings::Label6Click() {
 void TFSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
+        centreOnScreen(this);
         guard([this] { FormShow(); });
         guard([this] { FormActivate(); });
     }
