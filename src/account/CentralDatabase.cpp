@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -51,7 +50,7 @@ QString scrubbed(QString message, const QString& connectionString, const Connect
         if (!secret.isEmpty())
             message.replace(secret, mask);
     for (const QString& secret : target.secrets)
-        if (secret.size() >= 3)
+        if (secret.size() >= 3) // masking a one- or two-letter password would garble every word of the message
             message.replace(secret, mask);
     return message;
 }
