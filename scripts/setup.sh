@@ -8,7 +8,7 @@ packages=(
     unixodbc-dev tdsodbc libcurl4-openssl-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev
     python3 python3-pyftpdlib sqlite3 nodejs
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core fonts-liberation
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "net/Hosts.h"
 #include "platform/platform.h"
 #include "shell/Forms.h"
 
@@ -21,6 +22,14 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
     for (const std::string& folder : korvala::platform::defaultStoreFolders())
         ComboBox2->addItem(QString::fromStdString(folder));
     ComboBox2->setCurrentIndex(0);
+    // The hub's address and the support contact come from the host settings.
+    try {
+        const auto& hosts = korvala::net::hosts();
+        Edit4->setText(QString::fromStdString(hosts.hub));
+        Label11->setText(Label11->text() + QString::fromStdString(hosts.supportContact));
+    } catch (const std::exception&) {
+        // An unreadable Hosts.ini is reported when a request needs it.
+    }
     // "Выход" has no action bound to it: choosing it does nothing.
 }
 

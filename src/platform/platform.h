@@ -32,6 +32,11 @@ std::vector<std::string> defaultStoreFolders();
 // the OEM code page of a Russian system; characters it lacks become '?'.
 std::string environmentBlock();
 
+// The FileVersion text of a program file's version information; empty when it has none. On POSIX a
+// program file carries no version resource: the running program's own file answers with the version
+// compiled into it, any other file with the empty text.
+std::string fileVersion(const fs::path& file);
+
 // --- Code pages -------------------------------------------------------------------------------
 
 // Converts between code pages named as iconv names them ("CP1251", "CP866", "UTF-8").

@@ -46,6 +46,11 @@ void createForms() {
     new TFMoveDownLoad;
 }
 
+std::array<QWidget*, 11> formsInOrder() {
+    return {FLoginForm, FMain,     FChoosePath,   FDiag,          FDialog,      FRegister,
+            FSettings,  FLocalBase, FFastDownLoad, FScanningStore, FMoveDownLoad};
+}
+
 void centreOnScreen(QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -9,10 +9,12 @@
 #include "SkinColour.h"
 #include "SkinPainter.h"
 #include "TextRules.h"
+#include "account/CentralDatabase.h"
+#include "account/LoginForm.h"
 #include "dcpp/Main.h"
 #include "platform/platform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QShowEvent>
 
 using namespace korvala;
@@ -95,6 +97,47 @@ QString TFSettings::LoadSkin(const QString& key, const QString& skinName) {
 }
 
 QString TFSettings::SkinNameFromFile(const QString& fileName) { return korvala::SkinNameFromFile(fileName); }
+
+// --- Server event log -----------------------------------------------------------------------------
+
+namespace {
+
+// The program's window the event happened in: the modal one when there is one, then the active
+// one, then the latest shown of the visible ones. Window focus is not always known (no window
+// manager, offscreen), and an event is not to be lost for that.
+QString eventWindowName() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    if (!window) {
+        for (QWidget* form : korvala::formsInOrder()) {
+            if (form && form->isVisible())
+                window = form;
+        }
+    }
+    // Form objects are named after their class (TFMain); the window is named after its instance (FMain).
+    return window ? window->objectName().mid(1) : QString();
+}
+
+} // namespace
+
+void TFSettings::Sendlog(const QString& text) {
+    try {
+        central::LogEvent event;
+        event.UserID = UserID->text().toLongLong();
+        event.LogText = Replace(text, QStringLiteral("'"), QString());
+        event.UserForm = eventWindowName();
+        event.Program = QApplication::applicationName() + QStringLiteral(" ver. ") + FLoginForm->StatusBar1->panelText(0);
+        event.IP = FLoginForm->ExternalIP;
+        central::insertLogEvent(FLoginForm->SQLConnectionString, DatabaseName, event);
+    } catch (...) {
+        // Logging never disturbs the user: no message, no retry.
+    }
+}
+
+QString TFSettings::Replace(const QString& text, const QString& search, const QString& replacement) {
+    return korvala::Replace(text, search, replacement);
+}
 
 // --- Environment ----------------------------------------------------------------------------------
 

@@ -26,6 +26,10 @@ public:
     QString LoadSkin(const QString& key, const QString& skinName);
     static QString SkinNameFromFile(const QString& fileName);
 
+    // Server event log: one row of StudentLog per event; a row that cannot be written is dropped quietly.
+    void Sendlog(const QString& text);
+    static QString Replace(const QString& text, const QString& search, const QString& replacement);
+
     // Environment
     // The process environment, one NAME=VALUE per line, converted from the OEM code page as it comes.
     static void GetEnvironmentList(Memo* list);

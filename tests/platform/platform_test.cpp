@@ -138,3 +138,15 @@ TEST(Folders, ProgramFolderHoldsTheRunningProgram) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Version, OwnProgramFileCarriesTheCompiledVersionOthersNone) {
+    EXPECT_EQ(platform::fileVersion(platform::programFolder() / "platform_tests"), KORVALA_FILE_VERSION);
+    TempFolder folder;
+    writeFile(folder / "other.exe", "MZ");
+    EXPECT_EQ(platform::fileVersion(folder / "other.exe"), "");
+    EXPECT_EQ(platform::fileVersion(folder / "missing.exe"), "");
+}
+
+} // namespace

@@ -44,6 +44,14 @@ std::vector<std::string> defaultStoreFolders() {
     return {home + "Content/", home + "Store/", home + "Internal/"};
 }
 
+std::string fileVersion(const fs::path& file) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::equivalent(file, self, ec))
+        return KORVALA_FILE_VERSION;
+    return {};
+}
+
 std::string environmentBlock() {
     std::string block;
     for (char** entry = environ; entry && *entry; ++entry) {

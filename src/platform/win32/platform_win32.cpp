@@ -4,6 +4,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cwchar>
 #include <direct.h>
 #include <system_error>
 
@@ -68,6 +69,31 @@ char folderSeparator() { return '\\'; }
 std::string defaultDownloadFolder() { return "C:\\ZipTemp\\"; }
 
 std::vector<std::string> defaultStoreFolders() { return {"C:\\Content\\", "C:\\Store\\", "C:\\Internal\\"}; }
+
+std::string fileVersion(const fs::path& file) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
+    if (size == 0)
+        return {};
+    std::vector<unsigned char> buffer(size);
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, buffer.data()))
+        return {};
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    };
+    Translation* translations = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(buffer.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
+        length < sizeof(Translation))
+        return {};
+    wchar_t name[64];
+    swprintf(name, 64, L"\\StringFileInfo\\%04X%04X\\FileVersion", translations[0].language, translations[0].codePage);
+    wchar_t* text = nullptr;
+    if (!VerQueryValueW(buffer.data(), name, reinterpret_cast<void**>(&text), &length) || !text)
+        return {};
+    return narrow(std::wstring_view(text, wcsnlen(text, length)), CP_UTF8);
+}
 
 std::string environmentBlock() {
     // The narrow block: the system renders it in the OEM code page for the console's sake.
