@@ -122,7 +122,8 @@ void TFLoginForm::checkVersion() {
         }
     } catch (const std::exception&) {
         StatusBar1->setPanelText(
-            StatusPanel, QStringLiteral("Не удалось получить информацию о программе! Проверьте соединение с Интернет."));
+            StatusPanel,
+            QStringLiteral("Не удалось получить информацию о программе! Проверьте соединение с Интернет."));
         Button1->setEnabled(false);
         Edit1->setText(QStringLiteral("Нет связи с Интернет?"));
         Edit1->setEnabled(false);
@@ -186,7 +187,9 @@ void TFLoginForm::Button1Click() {
     FMain->show();
 }
 
-void TFLoginForm::Button2Click() { QApplication::quit(); }
+void TFLoginForm::Button2Click() {
+    QApplication::quit();
+}
 
 void TFLoginForm::Button3Click() {
     FRegister->RegisterMode = 1;

@@ -7,7 +7,7 @@ namespace korvala {
 
 QString generatePassword(QRandomGenerator& random) {
     static constexpr std::array<std::string_view, 3> kClasses = {"0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                                                                  "abcdefghijklmnopqrstuvwxyz"};
+                                                                 "abcdefghijklmnopqrstuvwxyz"};
     QString password;
     password.reserve(kPasswordLength);
     for (int i = 0; i < kPasswordLength; ++i) {
@@ -17,6 +17,8 @@ QString generatePassword(QRandomGenerator& random) {
     return password;
 }
 
-QString generatePassword() { return generatePassword(*QRandomGenerator::system()); }
+QString generatePassword() {
+    return generatePassword(*QRandomGenerator::system());
+}
 
 } // namespace korvala

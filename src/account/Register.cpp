@@ -24,7 +24,9 @@ TFRegister::TFRegister(QWidget* parent) : QDialog(parent) {
     connect(Button2, &QPushButton::clicked, this, guarded(this, &TFRegister::Button2Click));
 }
 
-QString TFRegister::GeneratorPassword() { return korvala::generatePassword(); }
+QString TFRegister::GeneratorPassword() {
+    return korvala::generatePassword();
+}
 
 void TFRegister::CheckFields() {
     Button1->setEnabled(!Edit1->text().isEmpty() && !Edit3->text().isEmpty() && !Edit4->text().isEmpty() &&
@@ -50,7 +52,8 @@ void TFRegister::Button1Click() {
     try {
         const QString& connection = FLoginForm->SQLConnectionString;
         if (!korvala::central::statementCodeExists(connection, Edit3->text())) {
-            StatusBar1->setPanelText(0, QStringLiteral("Не удалось найти код выписки! Проверьте правильность ввода выписки."));
+            StatusBar1->setPanelText(
+                0, QStringLiteral("Не удалось найти код выписки! Проверьте правильность ввода выписки."));
             FSettings->Sendlog(QStringLiteral("Не удалось найти выписку с кодом ") + Edit3->text() +
                                QStringLiteral(" для регистрации студента с логином ") + Edit4->text());
             return;
@@ -77,4 +80,6 @@ void TFRegister::Button1Click() {
     }
 }
 
-void TFRegister::Button2Click() { close(); }
+void TFRegister::Button2Click() {
+    close();
+}

@@ -14,8 +14,9 @@ int main(int argc, char* argv[]) {
     // The program ends only in its own ways: the sign-in window, the main window, the update.
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows are laid out for an 8-point sans serif; where the classic one is missing a metric-alike stands in.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     korvala::createForms();

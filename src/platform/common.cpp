@@ -13,7 +13,10 @@ namespace {
 // Decodes one UTF-8 sequence at `pos`, advancing it; a malformed or cut-off byte decodes as itself.
 char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
     const auto lead = static_cast<unsigned char>(s[pos]);
-    const int extra = (lead >= 0xF0 && lead < 0xF8) ? 3 : (lead >= 0xE0 && lead < 0xF0) ? 2 : (lead >= 0xC0 && lead < 0xE0) ? 1 : 0;
+    const int extra = (lead >= 0xF0 && lead < 0xF8)   ? 3
+                      : (lead >= 0xE0 && lead < 0xF0) ? 2
+                      : (lead >= 0xC0 && lead < 0xE0) ? 1
+                                                      : 0;
     if (extra == 0 || pos + extra >= s.size()) {
         ++pos;
         return lead;
@@ -52,7 +55,9 @@ std::u32string folded(std::string_view s) {
 
 } // namespace
 
-bool sameNameNoCase(std::string_view a, std::string_view b) { return folded(a) == folded(b); }
+bool sameNameNoCase(std::string_view a, std::string_view b) {
+    return folded(a) == folded(b);
+}
 
 bool wildcardMatchNoCase(std::string_view nameText, std::string_view patternText) {
     const std::u32string name = folded(nameText);
@@ -116,7 +121,8 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 void writeFileAtomically(const fs::path& target, std::string_view content) {
     static thread_local std::mt19937_64 names{std::random_device{}()};
-    const fs::path temporary = target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(names() % 1000000));
+    const fs::path temporary =
+        target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(names() % 1000000));
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -141,8 +147,12 @@ void writeFileAtomically(const fs::path& target, std::string_view content) {
     }
 }
 
-std::string cp1251ToUtf8(std::string_view text) { return convertText(text, "CP1251", "UTF-8"); }
-std::string utf8ToCp1251(std::string_view text) { return convertText(text, "UTF-8", "CP1251"); }
+std::string cp1251ToUtf8(std::string_view text) {
+    return convertText(text, "CP1251", "UTF-8");
+}
+std::string utf8ToCp1251(std::string_view text) {
+    return convertText(text, "UTF-8", "CP1251");
+}
 
 std::string oemToAnsi(std::string_view text) {
     std::string out = convertText(text, "CP866", "CP1251");

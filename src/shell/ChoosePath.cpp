@@ -36,7 +36,9 @@ void TFChoosePath::ShellTreeView1Click(const QModelIndex& index) {
     Path->setText(QDir::toNativeSeparators(m_folders->filePath(index)));
 }
 
-void TFChoosePath::Button1Click() { accept(); }
+void TFChoosePath::Button1Click() {
+    accept();
+}
 
 void TFChoosePath::Button2Click() {
     Path->clear();

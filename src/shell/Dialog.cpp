@@ -67,7 +67,8 @@ void TFDialog::ShowDialog(const QString& Caption, const QString& IconFile, const
         QImageReader reader(QString::fromStdString(path.string()));
         const QImage image = reader.read();
         if (!image.isNull())
-            Icon->setPixmap(QPixmap::fromImage(image).scaled(Icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            Icon->setPixmap(
+                QPixmap::fromImage(image).scaled(Icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } catch (const std::exception&) {
     }
 
@@ -138,8 +139,8 @@ void TFDialog::layOut() {
     const int grow = height() - kDesignClientHeight;
     Message->setGeometry(120, 8, 505, 105 + grow);
     const int top = 132 + grow;
-    for (auto [image, button, left] : {std::tuple{Image1, Button1, 8}, std::tuple{Image2, Button2, 216},
-                                       std::tuple{Image3, Button3, 424}}) {
+    for (auto [image, button, left] :
+         {std::tuple{Image1, Button1, 8}, std::tuple{Image2, Button2, 216}, std::tuple{Image3, Button3, 424}}) {
         image->setGeometry(left, top, 200, 25);
         button->setGeometry(left, top, 200, 25);
         button->raise();
@@ -184,13 +185,17 @@ void TFDialog::startScripting(std::deque<int> answers) {
     script() = Script{true, std::move(answers), {}};
 }
 
-void TFDialog::stopScripting() { script() = Script{}; }
+void TFDialog::stopScripting() {
+    script() = Script{};
+}
 
 void TFDialog::addAnswers(std::initializer_list<int> answers) {
     script().answers.insert(script().answers.end(), answers);
 }
 
-std::vector<TFDialog::Shown> TFDialog::takeShown() { return std::exchange(script().shown, {}); }
+std::vector<TFDialog::Shown> TFDialog::takeShown() {
+    return std::exchange(script().shown, {});
+}
 
 namespace korvala {
 

@@ -1,36 +1,33 @@
 #include "ErrorReport.h"
 
+#include "RecordingSeam.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace korvala {
 
 namespace {
-struct Recorder {
-    bool on = false;
-    QStringList texts;
-};
-Recorder& recorder() {
-    static Recorder r;
-    return r;
+RecordingSeam& seam() {
+    static RecordingSeam s;
+    return s;
 }
 } // namespace
 
 void ErrorReport::show(const QString& text) {
-    if (recorder().on) {
-        recorder().texts << text;
+    if (seam().record(text))
         return;
-    }
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
 }
 
 void ErrorReport::startRecording() {
-    recorder().on = true;
-    recorder().texts.clear();
+    seam().start();
 }
-
-void ErrorReport::stopRecording() { recorder().on = false; }
-
-QStringList ErrorReport::takeRecorded() { return std::exchange(recorder().texts, {}); }
+void ErrorReport::stopRecording() {
+    seam().stop();
+}
+QStringList ErrorReport::takeRecorded() {
+    return seam().take();
+}
 
 } // namespace korvala

@@ -24,8 +24,7 @@ public:
 };
 
 // Runs `handler`, reporting any exception through the error report; exceptions never reach Qt.
-template <typename F>
-void guard(F&& handler) noexcept {
+template <typename F> void guard(F&& handler) noexcept {
     try {
         std::forward<F>(handler)();
     } catch (const std::exception& e) {
@@ -37,11 +36,10 @@ void guard(F&& handler) noexcept {
 
 // A slot for connect(): calls the member handler inside guard(). The handler may take fewer
 // arguments than the signal gives, as with a plain member slot.
-template <typename Object, typename Method>
-auto guarded(Object* object, Method method) {
-    return [object, method]<typename... Args>(Args&&... args)
-        requires std::invocable<Method, Object*, Args...>
-    { guard([&] { std::invoke(method, object, std::forward<Args>(args)...); }); };
+template <typename Object, typename Method> auto guarded(Object* object, Method method) {
+    return [ object, method ]<typename... Args>(Args && ... args) requires std::invocable<Method, Object*, Args...> {
+        guard([&] { std::invoke(method, object, std::forward<Args>(args)...); });
+    };
 }
 
 } // namespace korvala

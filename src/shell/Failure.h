@@ -18,6 +18,8 @@ public:
 };
 
 // The text of any exception as the user is to read it.
-inline QString failureText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+inline QString failureText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
 
 } // namespace korvala

@@ -47,7 +47,7 @@ void createForms() {
 }
 
 std::array<QWidget*, 11> formsInOrder() {
-    return {FLoginForm, FMain,     FChoosePath,   FDiag,          FDialog,      FRegister,
+    return {FLoginForm, FMain,      FChoosePath,   FDiag,          FDialog,      FRegister,
             FSettings,  FLocalBase, FFastDownLoad, FScanningStore, FMoveDownLoad};
 }
 
@@ -61,8 +61,7 @@ void centreOnScreen(QWidget* window) {
 }
 
 namespace {
-template <typename T>
-void destroy(T*& form) {
+template <typename T> void destroy(T*& form) {
     delete form;
     form = nullptr;
 }

@@ -35,6 +35,10 @@ void Memo::setLines(const QStringList& lines) {
     m_empty = false;
 }
 
-QStringList Memo::lines() const { return m_empty ? QStringList() : toPlainText().split(u'\n'); }
+QStringList Memo::lines() const {
+    return m_empty ? QStringList() : toPlainText().split(u'\n');
+}
 
-int Memo::lineCount() const { return m_empty ? 0 : document()->blockCount(); }
+int Memo::lineCount() const {
+    return m_empty ? 0 : document()->blockCount();
+}

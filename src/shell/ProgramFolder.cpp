@@ -15,8 +15,12 @@ std::filesystem::path programFolder() {
     return overrideFolder().empty() ? platform::programFolder() : overrideFolder();
 }
 
-void enterProgramFolder() { platform::setCurrentDirectory(programFolder()); }
+void enterProgramFolder() {
+    platform::setCurrentDirectory(programFolder());
+}
 
-void setProgramFolderForTests(const std::filesystem::path& folder) { overrideFolder() = folder; }
+void setProgramFolderForTests(const std::filesystem::path& folder) {
+    overrideFolder() = folder;
+}
 
 } // namespace korvala

@@ -44,9 +44,10 @@ bool TFSettings::SaveSettings() {
         writeSettingsFile(platform::resolveNoCase(programFolder() / "Settings.ini"), settings);
         return true;
     } catch (const std::exception& e) {
-        showMessage({QStringLiteral("Не удалось записать файл настроек Settings.Ini. Проверьте имеются ли права на запись."),
-                     QStringLiteral("Расширенная ошибка:"), failureText(e)},
-                    kError, kErrorIcon, QStringLiteral("ОК"));
+        showMessage(
+            {QStringLiteral("Не удалось записать файл настроек Settings.Ini. Проверьте имеются ли права на запись."),
+             QStringLiteral("Расширенная ошибка:"), failureText(e)},
+            kError, kErrorIcon, QStringLiteral("ОК"));
         return false;
     }
 }
@@ -55,8 +56,8 @@ QString TFSettings::LoadSettings(const QString& key) {
     try {
         return readKeyedValue(platform::resolveNoCase("Settings.ini"), key);
     } catch (const std::exception& e) {
-        showMessage({QStringLiteral("При чтении файла настроек Settings.ini произошла ошибка:"), failureText(e)}, kError,
-                    kErrorIcon, QStringLiteral("OK"));
+        showMessage({QStringLiteral("При чтении файла настроек Settings.ini произошла ошибка:"), failureText(e)},
+                    kError, kErrorIcon, QStringLiteral("OK"));
         // A file that opened and then failed reads as the error word; one that never opened as nothing.
         const auto* keyed = dynamic_cast<const KeyedFileError*>(&e);
         return keyed && !keyed->opened() ? QString() : kError;
@@ -72,12 +73,14 @@ void TFSettings::AllLoadSettings() {
         FMain->ComboBox1->setEditText(CheckPath(LoadSettings(QStringLiteral("ZipTempFolder"))));
         FMain->ComboBox2->setEditText(CheckPath(LoadSettings(QStringLiteral("StoreFolder"))));
     } catch (const std::exception& e) {
-        showMessage({QStringLiteral("При загрузке файла настроек произошла ошибка:"), failureText(e)}, kError, kErrorIcon,
-                    QStringLiteral("OK"));
+        showMessage({QStringLiteral("При загрузке файла настроек произошла ошибка:"), failureText(e)}, kError,
+                    kErrorIcon, QStringLiteral("OK"));
     }
 }
 
-QString TFSettings::CheckPath(const QString& path) { return korvala::CheckPath(path); }
+QString TFSettings::CheckPath(const QString& path) {
+    return korvala::CheckPath(path);
+}
 
 // --- Skins ----------------------------------------------------------------------------------------
 
@@ -96,7 +99,9 @@ QString TFSettings::LoadSkin(const QString& key, const QString& skinName) {
     }
 }
 
-QString TFSettings::SkinNameFromFile(const QString& fileName) { return korvala::SkinNameFromFile(fileName); }
+QString TFSettings::SkinNameFromFile(const QString& fileName) {
+    return korvala::SkinNameFromFile(fileName);
+}
 
 // --- Server event log -----------------------------------------------------------------------------
 
@@ -127,7 +132,8 @@ void TFSettings::Sendlog(const QString& text) {
         event.UserID = UserID->text().toLongLong();
         event.LogText = Replace(text, QStringLiteral("'"), QString());
         event.UserForm = eventWindowName();
-        event.Program = QApplication::applicationName() + QStringLiteral(" ver. ") + FLoginForm->StatusBar1->panelText(0);
+        event.Program =
+            QApplication::applicationName() + QStringLiteral(" ver. ") + FLoginForm->StatusBar1->panelText(0);
         event.IP = FLoginForm->ExternalIP;
         central::insertLogEvent(FLoginForm->SQLConnectionString, DatabaseName, event);
     } catch (...) {
@@ -141,7 +147,9 @@ QString TFSettings::Replace(const QString& text, const QString& search, const QS
 
 // --- Environment ----------------------------------------------------------------------------------
 
-void TFSettings::GetEnvironmentList(Memo* list) { list->setLines(environmentStrings(platform::environmentBlock())); }
+void TFSettings::GetEnvironmentList(Memo* list) {
+    list->setLines(environmentStrings(platform::environmentBlock()));
+}
 
 QByteArray TFSettings::DosToWin(const QByteArray& text) {
     return QByteArray::fromStdString(platform::oemToAnsi(std::string_view(text.constData(), text.size())));
@@ -185,13 +193,16 @@ void TFSettings::FormShow() {
                            static_cast<QWidget*>(RadioGroup1)})
             setTextColour(w, c);
     });
-    steps.apply(QStringLiteral("Цвет фона поля для ввода"), [this](const QColor& c) { setFieldBackground(ComboBox2, c); });
+    steps.apply(QStringLiteral("Цвет фона поля для ввода"),
+                [this](const QColor& c) { setFieldBackground(ComboBox2, c); });
     steps.apply(QStringLiteral("Цвет текста поля для ввода"), [this](const QColor& c) { setTextColour(ComboBox2, c); });
     steps.apply(QStringLiteral("Цвет кнопки ОК"), [this](const QColor& c) { setTextColour(Label6, c); });
     loadSkinPicture(Image1, QStringLiteral("BtnOK2.jpg"));
 }
 
-void TFSettings::FormActivate() { PageControl1->setCurrentIndex(0); }
+void TFSettings::FormActivate() {
+    PageControl1->setCurrentIndex(0);
+}
 
 void TFSettings::FormClose() {
     if (FMain->isHidden())

@@ -10,9 +10,9 @@
 namespace korvala {
 
 struct StoredSettings {
-    QString skin;           // SkinDefault
-    QString downloadFolder; // ZipTempFolder
-    QString storeFolder;    // StoreFolder
+    QString skin;            // SkinDefault
+    QString downloadFolder;  // ZipTempFolder
+    QString storeFolder;     // StoreFolder
     bool allowUpload = true; // AllowUploadDC: written, never read back
 };
 

@@ -1,31 +1,33 @@
 #include "ShellOpen.h"
 
+#include "RecordingSeam.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace korvala {
 
 namespace {
-struct Recorder {
-    bool on = false;
-    QStringList addresses;
-};
-Recorder& recorder() {
-    static Recorder r;
-    return r;
+RecordingSeam& seam() {
+    static RecordingSeam s;
+    return s;
 }
 } // namespace
 
 bool ShellOpen::open(const QString& address) {
-    if (recorder().on) {
-        recorder().addresses << address;
+    if (seam().record(address))
         return true;
-    }
     return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
-void ShellOpen::startRecording() { recorder() = Recorder{true, {}}; }
-void ShellOpen::stopRecording() { recorder() = Recorder{}; }
-QStringList ShellOpen::takeRecorded() { return std::exchange(recorder().addresses, {}); }
+void ShellOpen::startRecording() {
+    seam().start();
+}
+void ShellOpen::stopRecording() {
+    seam().stop();
+}
+QStringList ShellOpen::takeRecorded() {
+    return seam().take();
+}
 
 } // namespace korvala

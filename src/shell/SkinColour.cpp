@@ -9,7 +9,7 @@ std::optional<RgbColour> skinColour(const QString& first, const QString& second,
     const QString digits = third.mid(7, 2) + second.mid(5, 2) + first.mid(3, 2);
     std::uint32_t value = 0;
     for (const QChar c : digits) {
-        const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+        const int digit = c.isDigit() && c.unicode() < 128             ? c.unicode() - '0'
                           : (c.unicode() >= 'a' && c.unicode() <= 'f') ? c.unicode() - 'a' + 10
                           : (c.unicode() >= 'A' && c.unicode() <= 'F') ? c.unicode() - 'A' + 10
                                                                        : -1;
@@ -28,7 +28,9 @@ bool isPlainSkinName(const QString& name) {
 
 namespace {
 
-std::filesystem::path component(const QString& text) { return std::filesystem::path(text.toStdString()); }
+std::filesystem::path component(const QString& text) {
+    return std::filesystem::path(text.toStdString());
+}
 
 void requirePlain(const QString& name) {
     if (!isPlainSkinName(name))

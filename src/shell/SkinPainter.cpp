@@ -12,7 +12,9 @@
 
 namespace korvala {
 
-QString currentSkinName() { return FSettings ? FSettings->ComboBox2->currentText() : QString(); }
+QString currentSkinName() {
+    return FSettings ? FSettings->ComboBox2->currentText() : QString();
+}
 
 bool loadSkinPicture(QLabel* picture, const QString& file) {
     try {

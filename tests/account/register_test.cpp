@@ -81,7 +81,8 @@ TEST_F(Registration, UnknownStatementCodeIsLoggedAndNothingInserted) {
     EXPECT_TRUE(FRegister->isVisible());
     const auto log = logRows();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0][1].toString(), "Не удалось найти выписку с кодом НЕТ-ТАКОГО для регистрации студента с логином ivanov");
+    EXPECT_EQ(log[0][1].toString(),
+              "Не удалось найти выписку с кодом НЕТ-ТАКОГО для регистрации студента с логином ivanov");
 }
 
 TEST_F(Registration, ALoginTakenInOneOrSeveralRowsIsRefused) {
@@ -100,11 +101,13 @@ TEST_F(Registration, ALoginTakenInOneOrSeveralRowsIsRefused) {
 
 TEST_F(Registration, SpecialCharactersAreStoredAsTyped) {
     const QString values[] = {QStringLiteral("O'Brien"), QStringLiteral("'; DROP TABLE StudentLogin; --"),
-                              QStringLiteral("50% \"скидка\""), QStringLiteral("логин с пробелом"), QString(4096, u'я')};
+                              QStringLiteral("50% \"скидка\""), QStringLiteral("логин с пробелом"),
+                              QString(4096, u'я')};
     for (const QString& value : values) {
         fill(value, value, code(), value, value);
         FRegister->Button1Click();
-        const auto row = rows("ZarvikToolKit", "SELECT FIO, Contract, Password FROM StudentLogin WHERE Login = ?", {value});
+        const auto row =
+            rows("ZarvikToolKit", "SELECT FIO, Contract, Password FROM StudentLogin WHERE Login = ?", {value});
         ASSERT_EQ(row.size(), 1u) << value.left(30).toStdString();
         EXPECT_EQ(row[0][0].toString(), value);
         EXPECT_EQ(row[0][1].toString(), value);
@@ -115,8 +118,8 @@ TEST_F(Registration, SpecialCharactersAreStoredAsTyped) {
 }
 
 TEST_F(Registration, ADatabaseFailureIsLoggedAndShown) {
-    FLoginForm->SQLConnectionString = "Provider=SQLite;Data Source=\"" +
-                                      QString::fromStdString((folder / "no-such-folder").string()) + "\"";
+    FLoginForm->SQLConnectionString =
+        "Provider=SQLite;Data Source=\"" + QString::fromStdString((folder / "no-such-folder").string()) + "\"";
     fill("Иванов", "", code(), "ivanov", "secret1");
     FRegister->Button1Click();
     const auto shown = TFDialog::takeShown();
@@ -135,7 +138,8 @@ TEST_F(Registration, ButtonNeedsTheFourStarredFields) {
                  {"a", "b", "", "d", false}, {"a", "b", "c", "", false}, {" ", " ", " ", " ", true}};
     for (const Case& c : cases) {
         fill(c.fio, "", c.code, c.login, c.password);
-        EXPECT_EQ(FRegister->Button1->isEnabled(), c.enabled) << c.fio << "|" << c.code << "|" << c.login << "|" << c.password;
+        EXPECT_EQ(FRegister->Button1->isEnabled(), c.enabled)
+            << c.fio << "|" << c.code << "|" << c.login << "|" << c.password;
     }
 }
 

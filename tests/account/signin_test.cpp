@@ -112,13 +112,12 @@ TEST_P(IpPage, MarkerSeparatorAddressTerminator) {
     EXPECT_EQ(FLoginForm->ExternalIP, GetParam().address) << page;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IpPage,
-    testing::Values(IpPageCase{"<p>Ваш IP: CurIPAddress:10.1.2.3||</p>", "10.1.2.3"},
-                    IpPageCase{"CurIPAddress=192.0.2.7||CurIPAddress:1.1.1.1||", "192.0.2.7"},
-                    IpPageCase{"<p>CurIPAddress:10.1.2.3</p>", ""},
-                    IpPageCase{"CurIPAddress:||", ""},
-                    IpPageCase{"no marker at all here: 1.2.3.4||", " all here: 1.2.3.4"}));
+INSTANTIATE_TEST_SUITE_P(Table, IpPage,
+                         testing::Values(IpPageCase{"<p>Ваш IP: CurIPAddress:10.1.2.3||</p>", "10.1.2.3"},
+                                         IpPageCase{"CurIPAddress=192.0.2.7||CurIPAddress:1.1.1.1||", "192.0.2.7"},
+                                         IpPageCase{"<p>CurIPAddress:10.1.2.3</p>", ""},
+                                         IpPageCase{"CurIPAddress:||", ""},
+                                         IpPageCase{"no marker at all here: 1.2.3.4||", " all here: 1.2.3.4"}));
 
 TEST_F(SignIn, MissingHelperFilesGoToTheDownloadWindow) {
     std::filesystem::remove(folder / "Plugins" / "7zG.exe");
@@ -164,8 +163,8 @@ TEST_F(SignIn, SuccessFillsTheSharedStateAndLogsWithTheStudentsId) {
     signIn(demo(account.login), demo(account.password));
     ASSERT_TRUE(ErrorReport::takeRecorded().isEmpty());
 
-    const auto student = rows("ZarvikToolKit", "SELECT LoginID, PasswordDC FROM StudentLogin WHERE Login = ?",
-                              {demo(account.login)});
+    const auto student =
+        rows("ZarvikToolKit", "SELECT LoginID, PasswordDC FROM StudentLogin WHERE Login = ?", {demo(account.login)});
     ASSERT_EQ(student.size(), 1u);
     const QString loginId = student[0][0].toString();
     EXPECT_EQ(FSettings->UserID->text(), loginId);

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 namespace platform = korvala::platform;
-using korvala::test::TempFolder;
 using korvala::test::readFile;
+using korvala::test::TempFolder;
 using korvala::test::writeFile;
 
 namespace {
@@ -39,12 +39,22 @@ TEST(CodePages, OemToAnsiKeepsTheLengthAndConvertsCyrillic) {
 
 TEST(CodePages, UnconvertibleInputBecomesAPlaceholderInsteadOfFailing) {
     // A character CP1251 lacks, malformed UTF-8 and a cut-off sequence.
-    EXPECT_EQ(platform::utf8ToCp1251("a\xE2\x82\xAC" "b"), "a\x88" "b"); // the euro sign exists in CP1251
-    EXPECT_EQ(platform::utf8ToCp1251("a\xE4\xB8\xAD" "b"), "a?b");     // a CJK character does not
-    EXPECT_EQ(platform::utf8ToCp1251("a\xFF" "b"), "a?b");
+    EXPECT_EQ(platform::utf8ToCp1251("a\xE2\x82\xAC"
+                                     "b"),
+              "a\x88"
+              "b"); // the euro sign exists in CP1251
+    EXPECT_EQ(platform::utf8ToCp1251("a\xE4\xB8\xAD"
+                                     "b"),
+              "a?b"); // a CJK character does not
+    EXPECT_EQ(platform::utf8ToCp1251("a\xFF"
+                                     "b"),
+              "a?b");
     EXPECT_EQ(platform::utf8ToCp1251("ab\xD0"), "ab?");
     // CP1251 leaves 0x98 undefined.
-    EXPECT_EQ(platform::cp1251ToUtf8("a\x98" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(platform::cp1251ToUtf8("a\x98"
+                                     "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 struct WildcardCase {
@@ -62,8 +72,9 @@ TEST_P(Wildcards, MatchWithoutRegardToCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Wildcards,
-    testing::Values(WildcardCase{"Skin_Default.Ini", "Skin_*.Ini", true}, WildcardCase{"skin_blue.INI", "Skin_*.Ini", true},
-                    WildcardCase{"Skin_.ini", "Skin_*.Ini", true}, WildcardCase{"Skin_Blue.ini.bak", "Skin_*.Ini", false},
+    testing::Values(WildcardCase{"Skin_Default.Ini", "Skin_*.Ini", true},
+                    WildcardCase{"skin_blue.INI", "Skin_*.Ini", true}, WildcardCase{"Skin_.ini", "Skin_*.Ini", true},
+                    WildcardCase{"Skin_Blue.ini.bak", "Skin_*.Ini", false},
                     WildcardCase{"MySkin_Blue.ini", "Skin_*.Ini", false}, WildcardCase{"A.ZIP", "*.ZIP", true},
                     WildcardCase{"a.zip", "*.ZIP", true}, WildcardCase{"a.zipx", "*.ZIP", false},
                     WildcardCase{"\xD0\x9F\xD0\xA0\xD0\x98.zip", "\xD0\xBF\xD1\x80\xD0\xB8.*", true}, // ПРИ ~ при
@@ -115,7 +126,8 @@ TEST(Files, AFailedAtomicWriteLeavesTheEarlierFileAndNoDebris) {
     rlimit small = saved;
     small.rlim_cur = 1024;
     setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(platform::writeFileAtomically(folder / "Settings.ini", std::string(64 * 1024, 'x')), std::system_error);
+    EXPECT_THROW(platform::writeFileAtomically(folder / "Settings.ini", std::string(64 * 1024, 'x')),
+                 std::system_error);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(readFile(folder / "Settings.ini"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);

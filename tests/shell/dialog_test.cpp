@@ -38,7 +38,8 @@ TEST_F(MessageDialog, HeightCountsLinesNotWrappedRows) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].outerHeight, outer) << lines << " lines";
         EXPECT_EQ(FDialog->height(), outer - 27) << lines << " lines: client area below the title bar";
-        EXPECT_EQ(FDialog->Button1->geometry().bottom(), FDialog->height() - 173 + 132 + 24) << "buttons keep to the bottom";
+        EXPECT_EQ(FDialog->Button1->geometry().bottom(), FDialog->height() - 173 + 132 + 24)
+            << "buttons keep to the bottom";
     }
     // One very long line wraps into many rows but is one line.
     FDialog->Message->clearLines();

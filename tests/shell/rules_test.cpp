@@ -10,13 +10,15 @@
 #include <gtest/gtest.h>
 
 using namespace korvala;
-using test::TempFolder;
 using test::readFile;
+using test::TempFolder;
 using test::writeFile;
 
 namespace {
 
-std::string cp1251(const QString& text) { return platform::utf8ToCp1251(text.toStdString()); }
+std::string cp1251(const QString& text) {
+    return platform::utf8ToCp1251(text.toStdString());
+}
 
 struct KeyedCase {
     const char* what;
@@ -43,24 +45,24 @@ TEST_P(KeyedFile, ValueFollowsTheLineRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyedFile,
-    testing::Values(
-        KeyedCase{"plain line", "SkinDefault=Default\r\nZipTempFolder=D:\\Dl\r\n", "ZipTempFolder", "D:\\Dl"},
-        KeyedCase{"blanks around the equals sign: the cut is by length", "SkinDefault = Blue\r\n", "SkinDefault",
-                  "= Blue"},
-        KeyedCase{"key inside an earlier line wins, cut by the key's length",
-                  "ZipTempFolder=C:\\StoreFolder\\\r\nStoreFolder=C:\\Content\\\r\n", "StoreFolder",
-                  "r=C:\\StoreFolder\\"},
-        KeyedCase{"case-sensitive", "skindefault=Blue\r\n", "SkinDefault", ""},
-        KeyedCase{"missing key in a short file gives the empty text", "A=1\r\nB=2\r\n", "StoreFolder", ""},
-        KeyedCase{"empty file", "", "SkinDefault", ""},
-        KeyedCase{"key on line 255 is found", linesOf(254, "x") + "StoreFolder=S\r\n", "StoreFolder", "S"},
-        KeyedCase{"key on line 256 is not found: the 255th line is the value",
-                  linesOf(255, "line") + "StoreFolder=S\r\n", "StoreFolder", "line255"},
-        KeyedCase{"LF and lone CR end lines too", "A=1\rStoreFolder=LF\nB=2", "StoreFolder", "LF"},
-        KeyedCase{"code page 1251 text", cp1251(QStringLiteral("StoreFolder=C:\\Хранилище\\\r\n")), "StoreFolder",
-                  QStringLiteral("C:\\Хранилище\\")},
-        KeyedCase{"Cyrillic key of a colour file",
-                  cp1251(QStringLiteral("Цвет фона формы=clrFF8000\r\n")), "Цвет фона формы", "clrFF8000"}));
+    testing::Values(KeyedCase{"plain line", "SkinDefault=Default\r\nZipTempFolder=D:\\Dl\r\n", "ZipTempFolder",
+                              "D:\\Dl"},
+                    KeyedCase{"blanks around the equals sign: the cut is by length", "SkinDefault = Blue\r\n",
+                              "SkinDefault", "= Blue"},
+                    KeyedCase{"key inside an earlier line wins, cut by the key's length",
+                              "ZipTempFolder=C:\\StoreFolder\\\r\nStoreFolder=C:\\Content\\\r\n", "StoreFolder",
+                              "r=C:\\StoreFolder\\"},
+                    KeyedCase{"case-sensitive", "skindefault=Blue\r\n", "SkinDefault", ""},
+                    KeyedCase{"missing key in a short file gives the empty text", "A=1\r\nB=2\r\n", "StoreFolder", ""},
+                    KeyedCase{"empty file", "", "SkinDefault", ""},
+                    KeyedCase{"key on line 255 is found", linesOf(254, "x") + "StoreFolder=S\r\n", "StoreFolder", "S"},
+                    KeyedCase{"key on line 256 is not found: the 255th line is the value",
+                              linesOf(255, "line") + "StoreFolder=S\r\n", "StoreFolder", "line255"},
+                    KeyedCase{"LF and lone CR end lines too", "A=1\rStoreFolder=LF\nB=2", "StoreFolder", "LF"},
+                    KeyedCase{"code page 1251 text", cp1251(QStringLiteral("StoreFolder=C:\\Хранилище\\\r\n")),
+                              "StoreFolder", QStringLiteral("C:\\Хранилище\\")},
+                    KeyedCase{"Cyrillic key of a colour file", cp1251(QStringLiteral("Цвет фона формы=clrFF8000\r\n")),
+                              "Цвет фона формы", "clrFF8000"}));
 
 TEST(KeyedFileHostile, BinaryBytesAndHugeLinesAreReadWithoutHarm) {
     TempFolder folder;
@@ -106,7 +108,8 @@ TEST(SettingsFileWriting, FourLinesInCp1251WithCrLf) {
 TEST(SettingsFileWriting, WrittenFileReadsBack) {
     TempFolder folder;
     writeFile(folder / "Settings.ini", "garbage that is replaced");
-    writeSettingsFile(folder / "Settings.ini", {QStringLiteral("Blue"), QStringLiteral("/dl"), QStringLiteral("/store/"), true});
+    writeSettingsFile(folder / "Settings.ini",
+                      {QStringLiteral("Blue"), QStringLiteral("/dl"), QStringLiteral("/store/"), true});
     EXPECT_EQ(readKeyedValue(folder / "Settings.ini", QStringLiteral("SkinDefault")), "Blue");
     EXPECT_EQ(readKeyedValue(folder / "Settings.ini", QStringLiteral("StoreFolder")), "/store/");
     EXPECT_THROW(writeSettingsFile(folder / "missing" / "Settings.ini", {}), std::system_error);
@@ -136,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ColourRule,
     testing::Values(ColourCase{"orange, whatever the first three characters", "clrFF8000", "#00FF8000", "zzzFF8000",
                                RgbColour{0xFF, 0x80, 0x00}},
-                    ColourCase{"characters after the ninth are ignored", "clr102030xyz", "clr102030xyz",
-                               "clr102030xyz", RgbColour{0x10, 0x20, 0x30}},
+                    ColourCase{"characters after the ninth are ignored", "clr102030xyz", "clr102030xyz", "clr102030xyz",
+                               RgbColour{0x10, 0x20, 0x30}},
                     ColourCase{"empty value is black", "", "", "", RgbColour{0, 0, 0}},
                     ColourCase{"short value: only the digits there count", "clrFF80", "clrFF80", "clrFF80",
                                RgbColour{0xFF, 0x80, 0x00}},

@@ -29,12 +29,17 @@ class StartUp : public test::WindowsFixture {};
 
 TEST_F(StartUp, ElevenWindowsInTheirOrderWithTheirCaptions) {
     start();
-    const std::pair<QWidget*, const char*> forms[] = {
-        {FLoginForm, "Вход в систему \"Korvala\""}, {FMain, "Главное меню Korvala"}, {FChoosePath, "Выбор пути"},
-        {FDiag, "Диагностика системы"},           {FDialog, "Сообщение"},          {FRegister, "Регистрация студента"},
-        {FSettings, "Настройки"},                  {FLocalBase, "Локальная база"},  {FFastDownLoad, "Загрузка файлов"},
-        {FScanningStore, "Сканирование хранилища"},
-        {FMoveDownLoad, "Перенос загруженного контента в хранилище"}};
+    const std::pair<QWidget*, const char*> forms[] = {{FLoginForm, "Вход в систему \"Korvala\""},
+                                                      {FMain, "Главное меню Korvala"},
+                                                      {FChoosePath, "Выбор пути"},
+                                                      {FDiag, "Диагностика системы"},
+                                                      {FDialog, "Сообщение"},
+                                                      {FRegister, "Регистрация студента"},
+                                                      {FSettings, "Настройки"},
+                                                      {FLocalBase, "Локальная база"},
+                                                      {FFastDownLoad, "Загрузка файлов"},
+                                                      {FScanningStore, "Сканирование хранилища"},
+                                                      {FMoveDownLoad, "Перенос загруженного контента в хранилище"}};
     for (const auto& [form, caption] : forms) {
         ASSERT_NE(form, nullptr) << caption;
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(caption));
@@ -109,7 +114,8 @@ TEST_P(SettingsAtStart, LoadedIntoTheWindows) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsAtStart,
     testing::Values(
-        SettingsCase{"saved settings", "SkinDefault=Default\r\nZipTempFolder=/d/Dl\r\nStoreFolder=/d/Store/\r\nAllowUploadDC=0\r\n",
+        SettingsCase{"saved settings",
+                     "SkinDefault=Default\r\nZipTempFolder=/d/Dl\r\nStoreFolder=/d/Store/\r\nAllowUploadDC=0\r\n",
                      "Default", "/d/Dl" + kSep, "/d/Store/"},
         SettingsCase{"empty file", "", "", kSep, kSep},
         SettingsCase{"blanks around the equals sign", "SkinDefault = Blue\r\n", "= Blue", kSep, kSep},
@@ -117,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "ZipTempFolder=/StoreFolder/\r\nStoreFolder=/Content/\r\n", "", "/StoreFolder/",
                      "r=/StoreFolder/"},
         SettingsCase{"binary bytes", std::string("\x00\xFF\x98\x01\r\n\x1A\x7F", 8), "", kSep, kSep},
-        SettingsCase{"one line of 10 MB, then the keys", std::string(10 * 1024 * 1024, 'x') + "\r\nSkinDefault=Default\r\n",
-                     "Default", kSep, kSep}));
+        SettingsCase{"one line of 10 MB, then the keys",
+                     std::string(10 * 1024 * 1024, 'x') + "\r\nSkinDefault=Default\r\n", "Default", kSep, kSep}));
 
 TEST_F(StartUp, UnreadableSettingsFileGivesOneReadingErrorPerKeyAndEmptyValues) {
     std::filesystem::create_directory(folder / "Settings.ini"); // exists, cannot be read as a file
@@ -150,7 +156,7 @@ TEST_F(StartUp, SavedSettingsComeBackAtTheNextStart) {
     EXPECT_EQ(shown[0].buttons, QStringList{"ОК"});
     EXPECT_TRUE(FSettings->PRZCode.isEmpty());
     EXPECT_EQ(readFile(folder / "Settings.ini"), "SkinDefault=Default\r\nZipTempFolder=/d/Dl\r\nStoreFolder=/d/" +
-                                                    platform::utf8ToCp1251("Хранилище") + "/\r\nAllowUploadDC=0\r\n");
+                                                     platform::utf8ToCp1251("Хранилище") + "/\r\nAllowUploadDC=0\r\n");
 
     destroyForms();
     start();
@@ -167,7 +173,8 @@ TEST_F(StartUp, FailedSaveShowsTheWritingErrorThenNotSaved) {
     const auto shown = TFDialog::takeShown();
     ASSERT_EQ(shown.size(), 2u);
     ASSERT_EQ(shown[0].lines.size(), 3);
-    EXPECT_EQ(shown[0].lines[0], "Не удалось записать файл настроек Settings.Ini. Проверьте имеются ли права на запись.");
+    EXPECT_EQ(shown[0].lines[0],
+              "Не удалось записать файл настроек Settings.Ini. Проверьте имеются ли права на запись.");
     EXPECT_EQ(shown[0].lines[1], "Расширенная ошибка:");
     EXPECT_FALSE(shown[0].lines[2].isEmpty());
     EXPECT_EQ(shown[0].buttons, QStringList{"ОК"});
@@ -180,7 +187,9 @@ TEST_F(StartUp, FailedSaveShowsTheWritingErrorThenNotSaved) {
 
 class Skins : public test::WindowsFixture {};
 
-QColor colourOf(QWidget* w, QPalette::ColorRole role) { return w->palette().color(role); }
+QColor colourOf(QWidget* w, QPalette::ColorRole role) {
+    return w->palette().color(role);
+}
 
 TEST_F(Skins, SettingsWindowTakesTheSkinColoursAndFace) {
     start();

@@ -68,7 +68,8 @@ protected:
         const QString name = QStringLiteral("fixture-inspect");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QString::fromStdString(central::embeddedDatabaseFile(databaseFolder(), database).string()));
+            db.setDatabaseName(
+                QString::fromStdString(central::embeddedDatabaseFile(databaseFolder(), database).string()));
             EXPECT_TRUE(db.open());
             QSqlQuery query(db);
             query.prepare(sql);

@@ -13,7 +13,8 @@ class TempFolder {
 public:
     TempFolder() {
         std::random_device random;
-        m_path = std::filesystem::temp_directory_path() / ("korvala-test-" + std::to_string(random()) + std::to_string(random()));
+        m_path = std::filesystem::temp_directory_path() /
+                 ("korvala-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(m_path);
     }
     ~TempFolder() {

@@ -21,11 +21,17 @@ fs::path programFolder() {
     return exe.parent_path();
 }
 
-fs::path currentDirectory() { return fs::current_path(); }
+fs::path currentDirectory() {
+    return fs::current_path();
+}
 
-void setCurrentDirectory(const fs::path& folder) { fs::current_path(folder); }
+void setCurrentDirectory(const fs::path& folder) {
+    fs::current_path(folder);
+}
 
-char folderSeparator() { return '/'; }
+char folderSeparator() {
+    return '/';
+}
 
 namespace {
 std::string homeFolder() {
@@ -37,7 +43,9 @@ std::string homeFolder() {
 }
 } // namespace
 
-std::string defaultDownloadFolder() { return homeFolder() + "ZipTemp/"; }
+std::string defaultDownloadFolder() {
+    return homeFolder() + "ZipTemp/";
+}
 
 std::vector<std::string> defaultStoreFolders() {
     const std::string home = homeFolder();

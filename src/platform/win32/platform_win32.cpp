@@ -36,11 +36,10 @@ std::string narrow(std::wstring_view wide, UINT codePage) {
     if (wide.empty())
         return {};
     const char* fallback = codePage == CP_UTF8 ? nullptr : "?";
-    const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         fallback, nullptr);
+    const int size =
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, fallback, nullptr);
     std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, fallback,
-                        nullptr);
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, fallback, nullptr);
     return text;
 }
 
@@ -60,15 +59,25 @@ fs::path programFolder() {
     }
 }
 
-fs::path currentDirectory() { return fs::current_path(); }
+fs::path currentDirectory() {
+    return fs::current_path();
+}
 
-void setCurrentDirectory(const fs::path& folder) { fs::current_path(folder); }
+void setCurrentDirectory(const fs::path& folder) {
+    fs::current_path(folder);
+}
 
-char folderSeparator() { return '\\'; }
+char folderSeparator() {
+    return '\\';
+}
 
-std::string defaultDownloadFolder() { return "C:\\ZipTemp\\"; }
+std::string defaultDownloadFolder() {
+    return "C:\\ZipTemp\\";
+}
 
-std::vector<std::string> defaultStoreFolders() { return {"C:\\Content\\", "C:\\Store\\", "C:\\Internal\\"}; }
+std::vector<std::string> defaultStoreFolders() {
+    return {"C:\\Content\\", "C:\\Store\\", "C:\\Internal\\"};
+}
 
 std::string fileVersion(const fs::path& file) {
     DWORD handle = 0;
@@ -84,7 +93,8 @@ std::string fileVersion(const fs::path& file) {
     };
     Translation* translations = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(buffer.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
+    if (!VerQueryValueW(buffer.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                        &length) ||
         length < sizeof(Translation))
         return {};
     wchar_t name[64];
