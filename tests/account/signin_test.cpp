@@ -56,7 +56,8 @@ TEST_F(SignIn, ActivationLearnsAddressVersionAndConnectionString) {
     activate();
     EXPECT_EQ(FLoginForm->ExternalIP, "127.0.0.1");
     EXPECT_EQ(FLoginForm->StatusBar1->panelText(0), kVersion);
-    EXPECT_EQ(FLoginForm->SQLConnectionString, connectionString);
+    // Compared without printing: a connection string never reaches the test output.
+    EXPECT_TRUE(FLoginForm->SQLConnectionString == connectionString);
     EXPECT_EQ(status(), "Есть связь с сетью Интернет.");
     EXPECT_TRUE(FLoginForm->Button1->isEnabled());
     EXPECT_FALSE(FLoginForm->Button4->isVisibleTo(FLoginForm));

@@ -147,7 +147,8 @@ TEST_F(InstitutionTest, VersionFileHoldsTheVersionTextExactly) {
 }
 
 TEST_F(InstitutionTest, ConnectionStringIsServedExactlyAndNeverLogged) {
-    EXPECT_EQ(fetchBody(url("/Pellaro/Address.txt")), kConnectionString);
+    // Compared without printing: a connection string never reaches the test output.
+    EXPECT_TRUE(fetchBody(url("/Pellaro/Address.txt")) == kConnectionString);
     EXPECT_EQ(fetchContentLength(url("/Pellaro/Address.txt")), kConnectionString.size());
 
     server->stop(); // every request's log line is written by now
