@@ -5,6 +5,7 @@
 #include "dcpp/Main.h"
 #include "shell/Memo.h"
 #include "shell/Settings.h"
+#include "net/Transfer.h"
 #include "shell/ShellOpen.h"
 #include "support/HttpTestServer.h"
 #include "support/InstitutionFixture.h"
@@ -119,6 +120,70 @@ INSTANTIATE_TEST_SUITE_P(Table, IpPage,
                                          IpPageCase{"<p>CurIPAddress:10.1.2.3</p>", ""},
                                          IpPageCase{"CurIPAddress:||", ""},
                                          IpPageCase{"no marker at all here: 1.2.3.4||", " all here: 1.2.3.4"}));
+
+// A version file that never comes, stalls, breaks off or floods: each request ends within its
+// time-out, and the window says it could not reach the server.
+enum class BrokenVersion { Silent, Stalled, CutOff, Flood };
+
+class BrokenVersionFile : public SignIn, public testing::WithParamInterface<BrokenVersion> {
+protected:
+    void SetUp() override {
+        SignIn::SetUp();
+        net::TransferLimits limits;
+        limits.connectTimeout = std::chrono::seconds(2);
+        limits.stallTime = std::chrono::seconds(1);
+        limits.bodyCeiling = std::chrono::seconds(3);
+        net::setTransferLimitsForTests(limits);
+    }
+    void TearDown() override {
+        net::setTransferLimitsForTests({});
+        SignIn::TearDown();
+    }
+};
+
+TEST_P(BrokenVersionFile, EndsWithTheNoConnectionTexts) {
+    test::HttpTestServer server;
+    server.routes().Get("/Orvalen/Ver.txt", [&server](const httplib::Request&, httplib::Response& res) {
+        switch (GetParam()) {
+        case BrokenVersion::Silent:
+            server.waitForRelease();
+            break;
+        case BrokenVersion::Stalled:
+            res.set_content_provider(100, "text/plain", [&server](std::size_t, std::size_t, httplib::DataSink& sink) {
+                sink.write("1.1", 3);
+                server.waitForRelease();
+                return false;
+            });
+            break;
+        case BrokenVersion::CutOff:
+            res.set_content_provider(100, "text/plain", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                sink.write(KORVALA_FILE_VERSION, sizeof KORVALA_FILE_VERSION - 1);
+                return false;
+            });
+            break;
+        case BrokenVersion::Flood:
+            res.set_content_provider(50u << 20, "text/plain",
+                                     [](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                         static const std::string block(64 * 1024, '1');
+                                         return sink.write(block.data(), std::min(length, block.size()));
+                                     });
+            break;
+        }
+    });
+    server.start();
+    pointHostsAt(server.port());
+    activate();
+    server.release();
+    EXPECT_FALSE(FLoginForm->Button1->isEnabled());
+    EXPECT_FALSE(FLoginForm->Edit1->isEnabled());
+    EXPECT_EQ(FLoginForm->Edit1->text(), "Нет связи с Интернет?");
+    EXPECT_FALSE(FLoginForm->Button4->isVisibleTo(FLoginForm));
+    EXPECT_EQ(status(), "Проверьте Интернет-соединение.") << "the connection-string step wrote last";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenVersionFile,
+                         testing::Values(BrokenVersion::Silent, BrokenVersion::Stalled, BrokenVersion::CutOff,
+                                         BrokenVersion::Flood));
 
 TEST_F(SignIn, MissingHelperFilesGoToTheDownloadWindow) {
     std::filesystem::remove(folder / "Plugins" / "7zG.exe");
