@@ -3,11 +3,9 @@
 #include "ErrorReport.h"
 #include "Forms.h"
 #include "ProgramFolder.h"
-#include "SkinColour.h"
 #include "SkinPainter.h"
 #include "TextRules.h"
 
-#include <QImageReader>
 #include <QKeyEvent>
 
 namespace {
@@ -63,12 +61,10 @@ void TFDialog::ShowDialog(const QString& Caption, const QString& IconFile, const
     // The icon of the current skin; any failure keeps the picture the icon had.
     try {
         korvala::enterProgramFolder();
-        const auto path = korvala::skinPicture(korvala::programFolder(), korvala::currentSkinName(), IconFile);
-        QImageReader reader(QString::fromStdString(path.string()));
-        const QImage image = reader.read();
-        if (!image.isNull())
+        const QImage icon = korvala::skinImage(IconFile);
+        if (!icon.isNull())
             Icon->setPixmap(
-                QPixmap::fromImage(image).scaled(Icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                QPixmap::fromImage(icon).scaled(Icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } catch (const std::exception&) {
     }
 

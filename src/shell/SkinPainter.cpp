@@ -16,18 +16,21 @@ QString currentSkinName() {
     return FSettings ? FSettings->ComboBox2->currentText() : QString();
 }
 
-bool loadSkinPicture(QLabel* picture, const QString& file) {
+QImage skinImage(const QString& file) {
     try {
         const auto path = skinPicture(programFolder(), currentSkinName(), file);
-        QImageReader reader(QString::fromStdString(path.string()));
-        const QImage image = reader.read();
-        if (image.isNull())
-            return false;
-        picture->setPixmap(QPixmap::fromImage(image));
-        return true;
+        return QImageReader(QString::fromStdString(path.string())).read();
     } catch (const std::exception&) {
-        return false; // a picture that cannot be had leaves the old one, without a message
+        return {}; // a picture that cannot be had is no picture, without a message
     }
+}
+
+bool loadSkinPicture(QLabel* picture, const QString& file) {
+    const QImage image = skinImage(file);
+    if (image.isNull())
+        return false;
+    picture->setPixmap(QPixmap::fromImage(image));
+    return true;
 }
 
 bool SkinColourSteps::apply(const QString& key, const std::function<void(const QColor&)>& use) {

@@ -3,6 +3,7 @@
 // from its folder. The current skin is the text of the settings window's skin box.
 
 #include <QColor>
+#include <QImage>
 #include <QPalette>
 #include <QString>
 
@@ -15,6 +16,9 @@ namespace korvala {
 
 // The current skin name; empty before the settings window exists.
 QString currentSkinName();
+
+// A picture of the current skin's folder; a null image when it cannot be had.
+QImage skinImage(const QString& file);
 
 // Loads a picture of the current skin into a picture label; a picture that cannot be loaded leaves
 // the label as it was. Returns whether it loaded.
