@@ -115,9 +115,10 @@ protected:
 
     QTemporaryDir data;
     QTemporaryDir downloads;
-    std::unique_ptr<RunningServer> server;
+    // The log outlives the server, whose threads write to it until the server has stopped.
     std::mutex logMutex;
     std::vector<std::string> log;
+    std::unique_ptr<RunningServer> server;
 };
 
 TEST_F(InstitutionTest, IpPageCarriesTheClientsAddressAfterMarkerAndSeparator) {
