@@ -40,7 +40,7 @@ constexpr HelperFile kHelperFiles[] = {
 };
 
 QString webHost() {
-    // The host part of the web server's address, as the download window takes it.
+    // The web server as the host settings give it (host, or host:port).
     return QString::fromStdString(korvala::net::hosts().webServer);
 }
 

@@ -21,7 +21,6 @@ TFDialog::TFDialog(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     // The message reads as part of the window: standard button-face colour, no focus but its own.
     QPalette palette = Message->palette();

@@ -27,7 +27,6 @@ const QString kErrorIcon = QStringLiteral("IconDialogError.jpg");
 TFSettings::TFSettings(QWidget* parent) : QWidget(parent) {
     FSettings = this;
     setupUi(this);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     ComboBox2->setEditText(QStringLiteral("Default"));
     Label6->setFace(Image1);
     connect(Label6, &LabelButton::clicked, this, guarded(this, &TFSettings::Label6Click));
@@ -148,7 +147,13 @@ QString TFSettings::Replace(const QString& text, const QString& search, const QS
 // --- Environment ----------------------------------------------------------------------------------
 
 void TFSettings::GetEnvironmentList(Memo* list) {
-    list->setLines(environmentStrings(platform::environmentBlock()));
+    // The system gives the strings in the OEM code page; the program's text is ANSI.
+    QStringList lines;
+    for (const std::string& oem : environmentStrings(platform::environmentBlock())) {
+        const QByteArray ansi = DosToWin(QByteArray::fromStdString(oem));
+        lines << QString::fromStdString(platform::cp1251ToUtf8(ansi.toStdString()));
+    }
+    list->setLines(lines);
 }
 
 QByteArray TFSettings::DosToWin(const QByteArray& text) {

@@ -31,7 +31,7 @@ public:
     static QString Replace(const QString& text, const QString& search, const QString& replacement);
 
     // Environment
-    // The process environment, one NAME=VALUE per line, converted from the OEM code page as it comes.
+    // The process environment, one NAME=VALUE per line, each converted from the OEM code page.
     static void GetEnvironmentList(Memo* list);
     // OEM (CP866) bytes to ANSI (CP1251) bytes of the same length.
     static QByteArray DosToWin(const QByteArray& text);

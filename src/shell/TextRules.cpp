@@ -1,7 +1,5 @@
 #include "TextRules.h"
 
-#include "platform/platform.h"
-
 #include <algorithm>
 
 namespace korvala {
@@ -21,18 +19,17 @@ QString Replace(const QString& text, const QString& search, const QString& repla
     return result;
 }
 
-QStringList environmentStrings(std::string_view block) {
-    QStringList lines;
+std::vector<std::string> environmentStrings(std::string_view block) {
+    std::vector<std::string> strings;
     std::size_t start = 0;
     while (start < block.size()) {
         const std::size_t end = std::min(block.find('\0', start), block.size());
         if (end == start)
             break; // the empty string that ends the block
-        const std::string ansi = platform::oemToAnsi(block.substr(start, end - start));
-        lines << QString::fromStdString(platform::cp1251ToUtf8(ansi));
+        strings.emplace_back(block.substr(start, end - start));
         start = end + 1;
     }
-    return lines;
+    return strings;
 }
 
 QString SkinNameFromFile(const QString& fileName) {

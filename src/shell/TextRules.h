@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvala {
 
@@ -12,10 +14,10 @@ namespace korvala {
 // at inserted text again; an empty search text leaves the text unchanged.
 QString Replace(const QString& text, const QString& search, const QString& replacement);
 
-// The strings of an environment block in the OEM code page (each ended by a zero byte, the block by
-// an empty string), in block order, each converted OEM to ANSI and read as text; strings beginning
-// with '=' are kept. A block missing its final terminator ends where the bytes end.
-QStringList environmentStrings(std::string_view block);
+// The strings of an environment block (each ended by a zero byte, the block by an empty string), in
+// block order and unconverted; strings beginning with '=' are kept. A block missing its final
+// terminator ends where the bytes end.
+std::vector<std::string> environmentStrings(std::string_view block);
 
 // Skin name of a colour file name: without its first five characters ("Skin_") and its last four
 // (the extension with its dot).

@@ -184,9 +184,9 @@ TEST(EnvironmentBlock, EveryStringIncludingTheLastAndDriveEntries) {
     static const char raw[] = "=C:=C:\\Work\0PATH=C:\\Windows\0APPDATA=C:\\\x8F\xE0\xA8\0"; // plus the final zero
     const std::string block(raw, sizeof raw);
     EXPECT_EQ(environmentStrings(block),
-              (QStringList{"=C:=C:\\Work", "PATH=C:\\Windows", QStringLiteral("APPDATA=C:\\При")}));
-    EXPECT_EQ(environmentStrings(std::string("A=1\0B=2", 7)), (QStringList{"A=1", "B=2"}));
-    EXPECT_TRUE(environmentStrings(std::string("\0", 1)).isEmpty());
+              (std::vector<std::string>{"=C:=C:\\Work", "PATH=C:\\Windows", "APPDATA=C:\\\x8F\xE0\xA8"}));
+    EXPECT_EQ(environmentStrings(std::string("A=1\0B=2", 7)), (std::vector<std::string>{"A=1", "B=2"}));
+    EXPECT_TRUE(environmentStrings(std::string("\0", 1)).empty());
 }
 
 } // namespace
